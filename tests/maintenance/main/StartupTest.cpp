@@ -3,6 +3,8 @@
 #include "MessageRecorder.h"
 #include "MissingDatabaseDialog.h"
 #include "modMain.h"
+#include "zel/Error.h"
+#include "zel/data/SiteErrors.h"
 #include "zel/support/MessagePump.h"
 
 #include <QCoreApplication>
@@ -103,6 +105,59 @@ private slots:
         QCOMPARE(question.Count, 1);
         QCOMPARE(messages.Count(), 1);
         QVERIFY(messages.Last().text.startsWith(QStringLiteral("Run-time error '")));
+    }
+
+    void ServerSiteThatFailsIsReportedWithoutItsPassword()
+    {
+        // Nothing listens on port 1. A server site is never created nor offered read-only.
+        const QString uri = QStringLiteral("postgresql://u:hunter2@127.0.0.1:1/x");
+        MessageRecorder messages;
+        int asked = 0;
+        StartupResult result = StartupResult::Opened;
+        std::thread thread([&] {
+            result = OpenSite(
+                uri, nullptr,
+                [&](const QString&, const QString&) {
+                    ++asked;
+                    return true;
+                },
+                [&](const zel::data::SiteWriteAccessError&) {
+                    ++asked;
+                    return true;
+                });
+        });
+        thread.join();
+        QCOMPARE(result, StartupResult::Failed);
+        QCOMPARE(asked, 0);
+        QCOMPARE(messages.Count(), 1);
+        const QString text = messages.Last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Run-time error '")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\"postgresql://u:****@127.0.0.1:1/x\"")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("hunter2")), qPrintable(text));
+        QCOMPARE(messages.Last().icon, MsgIcon::Critical);
+    }
+
+    void SiteComesFromTheOptionThenTheEnvironment()
+    {
+        const QByteArray saved = qgetenv("ZEL_SITE");
+        const bool had = qEnvironmentVariableIsSet("ZEL_SITE");
+        qputenv("ZEL_SITE", "from-environment.mdb");
+        QCOMPARE(ChosenSite({QStringLiteral("ZelMaintenance"), QStringLiteral("--site"), QStringLiteral("a.mdb")}),
+                 QStringLiteral("a.mdb"));
+        QCOMPARE(ChosenSite({QStringLiteral("ZelMaintenance"), QStringLiteral("--site=postgresql://h/zel")}),
+                 QStringLiteral("postgresql://h/zel"));
+        QCOMPARE(ChosenSite({QStringLiteral("ZelMaintenance")}), QStringLiteral("from-environment.mdb"));
+        qunsetenv("ZEL_SITE");
+        QCOMPARE(ChosenSite({QStringLiteral("ZelMaintenance")}), QStringLiteral("zel.mdb"));
+        long number = 0;
+        try {
+            ChosenSite({QStringLiteral("ZelMaintenance"), QStringLiteral("--site")});
+        } catch (const zel::Error& e) {
+            number = e.Number();
+        }
+        QCOMPARE(number, 5L);
+        if (had)
+            qputenv("ZEL_SITE", saved);
     }
 
     void MessagePumpRunsPendingEvents()
