@@ -2,6 +2,7 @@
 // not answer, one channel that does not connect; zelctl runs as its own process.
 #include <gtest/gtest.h>
 
+#include "PgCluster.h"
 #include "ZelctlProcess.h"
 #include "clocksim/Server.h"
 #include "zel/data/ChannelDescriptionList.h"
@@ -173,6 +174,77 @@ TEST_F(ZelctlTest, StatusReportsEveryClock)
     EXPECT_EQ(byId.Json().at(0).toObject().value("clock").toString(), "Front");
 }
 
+TEST_F(ZelctlTest, StatusNamesTheSite)
+{
+    auto table = Zelctl({"status", "Front"});
+    ASSERT_EQ(table.Status, 0) << table.Err;
+    EXPECT_EQ(table.Out.rfind("Site: " + site + " (SQLite file, SQLite 3.", 0), 0u) << table.Out;
+
+    auto json = Zelctl({"status", "Front", "Silent", "--format", "json"});
+    ASSERT_EQ(json.Status, 1) << json.Err;
+    for (const auto& row : json.Json())
+        EXPECT_EQ(row.toObject().value("site").toString().toStdString(), site);
+    EXPECT_EQ(Row(json.Json(), "clock", "Front").value("result").toString(), "done");
+
+    auto csv = Zelctl({"status", "Front", "--format", "csv"});
+    ASSERT_EQ(csv.Status, 0) << csv.Err;
+    EXPECT_EQ(csv.Out.substr(0, csv.Out.find('\r')),
+              "clock,result,model,users,capacity,clock_time,difference_seconds,error,detail,site");
+}
+
+TEST_F(ZelctlTest, SiteComesFromTheOptionThenTheEnvironmentThenTheWorkingFolder)
+{
+    const std::string missing = (folder / "missing.mdb").string();
+    // --site wins over ZEL_SITE, in both spellings.
+    auto named = Zelctl({"--site", missing, "clocks"});
+    EXPECT_EQ(named.Status, 3);
+    EXPECT_NE(named.Err.find(missing), std::string::npos) << named.Err;
+    ::setenv("ZEL_SITE", missing.c_str(), 1);
+    auto option = Zelctl({"--site=" + site, "clocks", "--format", "json"});
+    ASSERT_EQ(option.Status, 0) << option.Err;
+    EXPECT_EQ(option.Json().size(), 5);
+    auto environment = Zelctl({"clocks"});
+    EXPECT_EQ(environment.Status, 3);
+    EXPECT_NE(environment.Err.find(missing), std::string::npos) << environment.Err;
+
+    // Neither: zel.mdb in the working folder.
+    ::unsetenv("ZEL_SITE");
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    auto here = Zelctl({"clocks", "--format", "json"});
+    fs::current_path(before);
+    ::setenv("ZEL_SITE", site.c_str(), 1);
+    ASSERT_EQ(here.Status, 0) << here.Err;
+    EXPECT_EQ(here.Json().size(), 5);
+}
+
+TEST_F(ZelctlTest, APasswordInTheSiteIsNeverShown)
+{
+    // Nothing listens on port 1: every command fails, and says so without the password.
+    const std::string uri = "postgresql://u:hunter2@127.0.0.1:1/x";
+    const std::string query = "postgresql://u@127.0.0.1:1/x?connect_timeout=2&password=hunter2";
+    const std::vector<std::vector<std::string>> commands{{"--site", uri, "clocks"},
+                                                         {"--site=" + uri, "users", "--format", "json"},
+                                                         {"--site", query, "channels"},
+                                                         {"--site", uri, "status", "--all"},
+                                                         {"--site", uri, "users", "import", "Front"},
+                                                         {"--site", uri, "events", "export"},
+                                                         {"--site", uri, "--site", uri, "clocks"}};
+    for (const auto& command : commands) {
+        auto outcome = Zelctl(command);
+        EXPECT_NE(outcome.Status, 0) << command.back();
+        EXPECT_EQ((outcome.Out + outcome.Err).find("hunter2"), std::string::npos) << outcome.Out << outcome.Err;
+    }
+    auto masked = Zelctl({"--site", uri, "clocks"});
+    EXPECT_NE(masked.Err.find("postgresql://u:****@127.0.0.1:1/x"), std::string::npos) << masked.Err;
+
+    ::setenv("ZEL_SITE", uri.c_str(), 1);
+    auto environment = Zelctl({"status", "--all", "--format", "json"});
+    ::setenv("ZEL_SITE", site.c_str(), 1);
+    EXPECT_NE(environment.Status, 0);
+    EXPECT_EQ((environment.Out + environment.Err).find("hunter2"), std::string::npos) << environment.Err;
+}
+
 TEST_F(ZelctlTest, UsersTravelBetweenSiteAndClocks)
 {
     auto send = Zelctl({"users", "send", "Front", "Newer", "--enrolled", "--format", "json"});
@@ -306,6 +378,40 @@ TEST_F(ZelctlTest, ReadsWhileAnotherProgramWritesTheSiteAndNeverWritesBesideIt)
     release.set_value();
     writer.join();
     EXPECT_EQ(Zelctl({"users", "import", "Front"}).Status, 0);
+}
+
+// A whole site copied to a new file, and (with a PostgreSQL server at hand) to a server and back:
+// the copies list the same users, clocks and channels; a destination that holds rows is refused.
+TEST_F(ZelctlTest, SiteCopyMovesAWholeSiteAndRefusesToOverwrite)
+{
+    const std::string copy = (folder / "copy.mdb").string();
+    auto copied = Zelctl({"site", "copy", "--from", site, "--to", copy, "--format", "json"});
+    ASSERT_EQ(copied.Status, 0) << copied.Err;
+    EXPECT_EQ(Row(copied.Json(), "table", "Users").value("rows").toInt(), 5);
+    for (const char* list : {"users", "clocks", "channels"})
+        EXPECT_EQ(Zelctl({"--site", copy, list, "--format", "json"}).Out, Zelctl({list, "--format", "json"}).Out)
+            << list;
+    auto again = Zelctl({"site", "copy", "--from", site, "--to", copy});
+    EXPECT_EQ(again.Status, 3);
+    EXPECT_NE(again.Err.find("copy.mdb"), std::string::npos) << again.Err;
+    EXPECT_EQ(Zelctl({"site", "copy", "--from", site}).Status, 2);
+
+    zel::test::PgCluster* cluster = zel::test::PgCluster::Shared();
+    if (cluster == nullptr)
+        GTEST_SKIP() << "the server half skipped: " << zel::test::PgCluster::Unavailable();
+    const std::string uri = cluster->NewDatabase();
+    auto up = Zelctl({"site", "copy", "--from", site, "--to", uri});
+    ASSERT_EQ(up.Status, 0) << up.Err;
+    const std::string back = (folder / "back.mdb").string();
+    auto down = Zelctl({"site", "copy", "--from", uri, "--to", back});
+    ASSERT_EQ(down.Status, 0) << down.Err;
+    for (const char* list : {"users", "clocks", "channels"}) {
+        EXPECT_EQ(Zelctl({"--site", uri, list, "--format", "json"}).Out, Zelctl({list, "--format", "json"}).Out)
+            << list;
+        EXPECT_EQ(Zelctl({"--site", back, list, "--format", "json"}).Out, Zelctl({list, "--format", "json"}).Out)
+            << list;
+    }
+    EXPECT_EQ(Zelctl({"site", "copy", "--from", back, "--to", uri}).Status, 3); // the server holds rows now
 }
 
 } // namespace
